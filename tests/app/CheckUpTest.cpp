@@ -96,6 +96,16 @@ private Q_SLOTS:
         QCOMPARE(problems.join(u", "), problem);
     }
 
+    /// Programs read them.
+    void keepsItsNames()
+    {
+        QStringList names;
+        for (const Finding &finding : findings(healthy()))
+            names.append(finding.name);
+        QCOMPARE(names.join(u", "),
+                 u"store, clipboard, tray, secret service, login item, network proxy, versions"_s);
+    }
+
     void tellsNoPassword()
     {
         for (const auto &value : {u"http://me:secret@proxy.example:3128/"_s, u"me:secret@:x"_s}) {
